@@ -435,12 +435,16 @@ void RebrandPipelineTest::servicesEntry_data()
     QTest::addColumn<std::optional<QString>>("text");
     QTest::addColumn<bool>("error");
     QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("destination");
     using S = std::optional<QString>;
-    QTest::newRow("no text") << S() << true << 0;
-    QTest::newRow("not a link") << S("just some words") << false << 0;
-    QTest::newRow("a link") << S("https://example.org/services") << false << 1;
-    // No "https://" is added and no branded-domain check is made here.
-    QTest::newRow("a link without scheme") << S("example.org/bare") << false << 1;
+    QTest::newRow("no text") << S() << true << 0 << QString();
+    QTest::newRow("not a link") << S("just some words") << false << 0 << QString();
+    QTest::newRow("a link") << S("https://example.org/services") << false << 1
+                            << "https://example.org/services";
+    // The clipboard's rules hold here too: a scheme is added, own short links are left alone.
+    QTest::newRow("a link without scheme")
+        << S("example.org/bare") << false << 1 << "https://example.org/bare";
+    QTest::newRow("a password") << S("https://u:secret@example.org/p") << false << 0 << QString();
 }
 
 void RebrandPipelineTest::servicesEntry()
@@ -448,6 +452,7 @@ void RebrandPipelineTest::servicesEntry()
     QFETCH(std::optional<QString>, text);
     QFETCH(bool, error);
     QFETCH(int, links);
+    QFETCH(QString, destination);
     const std::optional<QString> answer = ContextualMenu::rebrandText(text);
     QCOMPARE(answer,
              error ? std::optional<QString>("Could not find the text for parsing.") : std::nullopt);
@@ -459,7 +464,7 @@ void RebrandPipelineTest::servicesEntry()
         const QJsonObject body =
             QJsonDocument::fromJson(created.at(0).toObject().value("body").toString().toUtf8())
                 .object();
-        QCOMPARE(body.value("destination").toString(), *text);
+        QCOMPARE(body.value("destination").toString(), destination);
     }
 }
 
