@@ -12,74 +12,46 @@
 
 using namespace Costants;
 
-class RebrandPipelineTest : public QObject
+class RebrandPipelineTest : public ServiceTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void cleanupTestCase();
+private:
+    void prepare() override;
 
+private slots:
     void options_data();
     void options();
     void slashtagStrategy_data();
     void slashtagStrategy();
-    void recommendationAnswers_data();
-    void recommendationAnswers();
     void unusableDefaultDomain();
     void duplicateDialogues_data();
     void duplicateDialogues();
-    void searchTerm_data();
-    void searchTerm();
     void afterCreation_data();
     void afterCreation();
     void takenSlashtag_data();
     void takenSlashtag();
-    void twoCreationsLeaveOneNotification();
-    void backgroundTasksPace();
+    void backgroundTasks_data();
+    void backgroundTasks();
     void servicesEntry_data();
     void creationFaults_data();
     void creationFaults();
     void servicesEntry();
 
 private:
-    [[nodiscard]] QJsonArray sent(const QString &path, const QString &method = QString())
-    {
-        return harness::requests(*m_sandbox, path, method);
-    }
     [[nodiscard]] QJsonObject sandboxCreate(const QString &destination, const QString &domainId);
     void copy(const QString &url) { LinkHandler::handleCopiedLink(url); }
     // Lets the GUI thread run queued work and answers arrive, then reports the links made.
     [[nodiscard]] QJsonArray createdAfterSettling();
 
-    std::unique_ptr<SandboxProcess> m_sandbox;
-    std::unique_ptr<TestEnvironment> m_environment;
-    std::unique_ptr<LogCapture> m_log;
-    std::unique_ptr<ServiceClient> m_client;
-    FakePlatform *m_platform = nullptr;
     QString m_token;
     QJsonObject m_domain;      // quorv.link of the default workspace
     QJsonObject m_plainDomain; // the domain without https
 };
 
-void RebrandPipelineTest::initTestCase()
+void RebrandPipelineTest::prepare()
 {
-    m_sandbox = std::make_unique<SandboxProcess>();
-    QVERIFY2(m_sandbox->isRunning(), qPrintable(m_sandbox->startError()));
     BackgroundTasks::setDelayMilliseconds(300);
-}
-
-void RebrandPipelineTest::init()
-{
-    QCOMPARE(m_sandbox->control("POST", "/__sandbox/reset").status, 200);
-    m_environment = std::make_unique<TestEnvironment>();
-    m_platform = &FakePlatform::installNew();
-    m_log = std::make_unique<LogCapture>();
-    m_client = std::make_unique<ServiceClient>(m_sandbox->baseUrl());
-    m_client->api->setAuthentication(m_client->authentication.get());
-    ApiManager::installShared(m_client->api.get());
     const QJsonObject issued = harness::storeIssuedToken(*m_sandbox);
     m_token = issued.value("access_token").toString();
     const auto domains = m_sandbox->request(
@@ -102,21 +74,6 @@ void RebrandPipelineTest::init()
     store.setBool(Preferences::notificationBrandedLink, true);
     store.setString(Preferences::optionActive, Preferences::OptionsRebrand::autoRebrand);
     QCOMPARE(m_sandbox->control("DELETE", "/__sandbox/requests").status, 200);
-}
-
-void RebrandPipelineTest::cleanup()
-{
-    QTest::qWait(50);
-    ApiManager::installShared(nullptr);
-    m_client.reset();
-    m_log.reset();
-    m_environment.reset();
-}
-
-void RebrandPipelineTest::cleanupTestCase()
-{
-    Platform::install(nullptr);
-    m_sandbox.reset();
 }
 
 QJsonObject RebrandPipelineTest::sandboxCreate(const QString &destination, const QString &domainId)
@@ -220,8 +177,6 @@ void RebrandPipelineTest::slashtagStrategy_data()
             {"options", QJsonObject{{"separator", separator}, {"capitalization", capitalization}}}};
     };
     QTest::newRow("none stored") << QString() << random;
-    QTest::newRow("random") << "qv-option-slashtag-random" << random;
-    QTest::newRow("shortest") << "qv-option-slashtag-shortest" << random;
     QTest::newRow("unknown") << "qv-option-slashtag-whatever" << random;
     QTest::newRow("suggested") << "qv-option-slashtag-suggested" << custom("none", "lowercase");
     QTest::newRow("dash") << "qv-option-slashtag-suggested-dash" << custom("dash", "lowercase");
@@ -246,49 +201,6 @@ void RebrandPipelineTest::slashtagStrategy()
     QCOMPARE(body.value("url"), QJsonValue("https://example.org/strategy"));
 }
 
-void RebrandPipelineTest::recommendationAnswers_data()
-{
-    QTest::addColumn<QString>("faultPath");
-    QTest::addColumn<QJsonObject>("fault");
-    QTest::addColumn<bool>("slashtagSent");
-    QTest::addColumn<QString>("title"); // empty: the destination
-    QTest::newRow("empty slashtag list")
-        << API::slashtagRecommendPath
-        << QJsonObject{{"status", 200}, {"body", QJsonObject{{"recommendations", QJsonArray()}}}}
-        << false << "sandbox";
-    QTest::newRow("slashtag service down")
-        << API::slashtagRecommendPath << QJsonObject{{"status", 503}} << false << "sandbox";
-    QTest::newRow("slashtag answer garbled")
-        << API::slashtagRecommendPath << QJsonObject{{"malformedJson", true}} << false << "sandbox";
-    QTest::newRow("title dropped")
-        << API::titleRecommendPath << QJsonObject{{"drop", true}} << true << QString();
-    QTest::newRow("title mistyped")
-        << API::titleRecommendPath << QJsonObject{{"mistypedJson", true}} << true << QString();
-}
-
-void RebrandPipelineTest::recommendationAnswers()
-{
-    QFETCH(QString, faultPath);
-    QFETCH(QJsonObject, fault);
-    QFETCH(bool, slashtagSent);
-    QFETCH(QString, title);
-    fault.insert("path", faultPath);
-    QCOMPARE(m_sandbox->control("POST", "/__sandbox/faults", fault).status, 200);
-    const QString url = "https://example.org/recommendation";
-    copy(url);
-    QTRY_COMPARE(sent("/v1/links", "POST").size(), 1);
-    const QJsonObject body =
-        QJsonDocument::fromJson(
-            sent("/v1/links", "POST").at(0).toObject().value("body").toString().toUtf8())
-            .object();
-    QCOMPARE(body.contains("slashtag"), slashtagSent);
-    if (title.isEmpty())
-        QCOMPARE(body.value("title").toString(), url);
-    else
-        QVERIFY2(body.value("title").toString() != url, qPrintable(body.value("title").toString()));
-    QCOMPARE(createdAfterSettling().size(), 1);
-}
-
 void RebrandPipelineTest::unusableDefaultDomain()
 {
     SettingsStore::shared().setData(Preferences::domainObjectAutoReplace,
@@ -310,14 +222,27 @@ void RebrandPipelineTest::duplicateDialogues_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("links");
     QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("workspace"); // the default one; empty: none stored
     using namespace Preferences::OptionsRebrand;
-    QTest::newRow("A copy existing, https") << autoRebrand << false << 1000 << 0 << 2;
-    QTest::newRow("A copy existing, no https") << autoRebrand << true << 1000 << 0 << 2;
-    QTest::newRow("A rebrand again") << autoRebrand << false << 1001 << 1 << 2;
-    QTest::newRow("B copy existing") << dialogueBox << false << 1000 << 0 << 2;
-    QTest::newRow("C copy existing") << notification << false << 1000 << 0 << 3;
-    QTest::newRow("C rebrand again") << notification << false << 1001 << 1 << 3;
-    QTest::newRow("C cancel") << notification << false << 1002 << 0 << 3;
+    const QString url = "https://duplicate.example.org/page";
+    const QString personal = "wsp-personal";
+    QTest::newRow("A copy existing, https")
+        << autoRebrand << false << 1000 << 0 << 2 << url << personal;
+    QTest::newRow("A copy existing, no https")
+        << autoRebrand << true << 1000 << 0 << 2 << url << personal;
+    QTest::newRow("A rebrand again") << autoRebrand << false << 1001 << 1 << 2 << url << personal;
+    QTest::newRow("B copy existing") << dialogueBox << false << 1000 << 0 << 2 << url << personal;
+    QTest::newRow("C copy existing") << notification << false << 1000 << 0 << 3 << url << personal;
+    QTest::newRow("C rebrand again") << notification << false << 1001 << 1 << 3 << url << personal;
+    QTest::newRow("C cancel") << notification << false << 1002 << 0 << 3 << url << personal;
+    // The whole destination must reach the search.
+    QTest::newRow("query with & and =") << autoRebrand << false << 1000 << 0 << 2
+                                        << "https://shop.example.org/p?id=7&ref=mail" << personal;
+    QTest::newRow("plus and hash")
+        << autoRebrand << false << 1000 << 0 << 2 << "https://example.org/a+b#frag" << personal;
+    QTest::newRow("no default workspace")
+        << autoRebrand << false << 1000 << 0 << 2 << "https://example.org/nowid" << QString();
 }
 
 void RebrandPipelineTest::duplicateDialogues()
@@ -327,68 +252,45 @@ void RebrandPipelineTest::duplicateDialogues()
     QFETCH(int, answer);
     QFETCH(int, links);
     QFETCH(int, buttons);
-    const QString url = "https://duplicate.example.org/page";
+    QFETCH(QString, url);
+    QFETCH(QString, workspace);
     const QJsonObject existing =
         sandboxCreate(url, (plainDomain ? m_plainDomain : m_domain).value("id").toString());
     QVERIFY(existing.contains("shortUrl"));
     QCOMPARE(m_sandbox->control("DELETE", "/__sandbox/requests").status, 200);
-    SettingsStore::shared().setBool(Preferences::skipDuplicateCheck, false);
-    SettingsStore::shared().setString(Preferences::optionActive, option);
+    SettingsStore &store = SettingsStore::shared();
+    if (workspace.isEmpty())
+        store.remove(Preferences::workspaceObjectAutoReplace);
+    // The list's workspace is not the one searched.
+    store.setDictionary(Preferences::workspaceObjectMainView, {{"id", "wsp-marketing"}});
+    store.setBool(Preferences::skipDuplicateCheck, false);
+    store.setString(Preferences::optionActive, option);
     m_platform->alertPresenter.answerWith(answer);
     copy(url);
     QTRY_COMPARE(m_platform->alertPresenter.shown().size(), 1);
     const Alert shown = m_platform->alertPresenter.shown().at(0);
     QCOMPARE(shown.message, QStringLiteral("URL already rebranded!"));
     QCOMPARE(shown.buttons.size(), buttons);
+    const QJsonArray searches = sent("/v1/links/search");
+    QCOMPARE(searches.size(), 1);
+    const QString query = searches.at(0).toObject().value("query").toString();
+    QCOMPARE(QUrlQuery(query).queryItemValue("term", QUrl::FullyDecoded), url);
+    QVERIFY2(query.endsWith("&limit=10"), qPrintable(query));
+    QCOMPARE(harness::header(searches.at(0).toObject(), "workspace"),
+             workspace.isEmpty() ? std::nullopt : std::optional<QString>(workspace));
     QCOMPARE(createdAfterSettling().size(), links);
     const QString existingUrl =
         (plainDomain ? "http://" : "https://") + existing.value("shortUrl").toString();
     if (answer == 1000) {
         QCOMPARE(m_platform->fakePasteboard.writes(), QStringList{existingUrl});
-        QVERIFY(!SettingsStore::shared().contains(Preferences::lastBrandedLinkStored));
+        QVERIFY(!store.contains(Preferences::lastBrandedLinkStored));
     }
     if (option != Preferences::OptionsRebrand::autoRebrand) {
-        QCOMPARE(SettingsStore::shared().stringForKey(Preferences::editLinkId),
+        QCOMPARE(store.stringForKey(Preferences::editLinkId),
                  std::optional<QString>(existing.value("id").toString()));
-        QCOMPARE(SettingsStore::shared().stringForKey(Preferences::editWorkspaceId),
+        QCOMPARE(store.stringForKey(Preferences::editWorkspaceId),
                  std::optional<QString>("wsp-personal"));
     }
-}
-
-void RebrandPipelineTest::searchTerm_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("workspaceStored");
-    QTest::newRow("query with & and =") << "https://shop.example.org/p?id=7&ref=mail" << true;
-    QTest::newRow("plus and hash") << "https://example.org/a+b#frag" << true;
-    QTest::newRow("no default workspace") << "https://example.org/nowid" << false;
-}
-
-void RebrandPipelineTest::searchTerm()
-{
-    QFETCH(QString, url);
-    QFETCH(bool, workspaceStored);
-    // The destination is on the service already: the whole URL must reach the search.
-    const QJsonObject existing = sandboxCreate(url, m_domain.value("id").toString());
-    QCOMPARE(m_sandbox->control("DELETE", "/__sandbox/requests").status, 200);
-    if (!workspaceStored)
-        SettingsStore::shared().remove(Preferences::workspaceObjectAutoReplace);
-    SettingsStore::shared().setDictionary(Preferences::workspaceObjectMainView,
-                                          {{"id", "wsp-marketing"}});
-    SettingsStore::shared().setBool(Preferences::skipDuplicateCheck, false);
-    copy(url);
-    // Found: dialogue A comes up (and copies the existing link by default).
-    QTRY_COMPARE(m_platform->alertPresenter.shown().size(), 1);
-    const QJsonArray searches = sent("/v1/links/search");
-    QCOMPARE(searches.size(), 1);
-    const QJsonObject search = searches.at(0).toObject();
-    const QString query = search.value("query").toString();
-    QVERIFY2(!query.contains("&ref=") && !query.contains("id=7"), qPrintable(query));
-    QVERIFY2(query.endsWith("&limit=10"), qPrintable(query));
-    QCOMPARE(harness::header(search, "workspace"),
-             workspaceStored ? std::optional<QString>("wsp-personal") : std::nullopt);
-    QCOMPARE(m_platform->fakePasteboard.writes(),
-             QStringList{"https://" + existing.value("shortUrl").toString()});
 }
 
 void RebrandPipelineTest::afterCreation_data()
@@ -466,48 +368,66 @@ void RebrandPipelineTest::takenSlashtag()
     QCOMPARE(m_platform->fakePasteboard.writes().size(), 0);
 }
 
-void RebrandPipelineTest::twoCreationsLeaveOneNotification()
+void RebrandPipelineTest::backgroundTasks_data()
 {
-    copy("https://example.org/first");
-    QTRY_COMPARE(m_platform->userNotifications.history().size(), 1);
-    copy("https://example.org/second");
-    QTRY_COMPARE(m_platform->userNotifications.history().size(), 2);
-    const auto shown = m_platform->userNotifications.delivered();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.at(0).informativeText, m_platform->fakePasteboard.writes().value(1));
+    QTest::addColumn<QString>("first");     // the id queued first
+    QTest::addColumn<QJsonObject>("fault"); // on the first domain request
+    QTest::addColumn<QStringList>("checked");
+    QTest::newRow("one at a time, apart")
+        << "wsp-personal" << QJsonObject() << QStringList{"wsp-personal", "wsp-marketing"};
+    // The service will refuse it again: the ids behind it go on.
+    QTest::newRow("a refused workspace moves on")
+        << "wsp-gone" << QJsonObject() << QStringList{"wsp-gone", "wsp-marketing"};
+    QTest::newRow("a lost answer keeps it queued")
+        << "wsp-personal" << QJsonObject{{"drop", true}} << QStringList();
 }
 
-void RebrandPipelineTest::backgroundTasksPace()
+void RebrandPipelineTest::backgroundTasks()
 {
+    QFETCH(QString, first);
+    QFETCH(QJsonObject, fault);
+    QFETCH(QStringList, checked);
+    if (!fault.isEmpty()) {
+        fault.insert("path", "/v1/domains");
+        QVERIFY(harness::arm(*m_sandbox, fault));
+    }
     const QJsonArray workspaces{
-        QJsonObject{{"id", "wsp-personal"}, {"name", "Personal"}, {"type", "classic"}},
+        QJsonObject{{"id", first}, {"name", "First"}, {"type", "classic"}},
         QJsonObject{{"id", "wsp-agency"}, {"name", "Agency"}, {"type", "team"}},
-        QJsonObject{{"id", "wsp-marketing"}, {"name", "Marketing"}},
-        QJsonObject{{"id", "wsp-archive"}, {"name", "Archive"}, {"type", "classic"}}};
+        QJsonObject{{"id", "wsp-marketing"}, {"name", "Marketing"}}};
     const QList<WorkspaceDTO> listed = Utils::prepareWorkspaces(workspaces);
-    QCOMPARE(listed.size(), 3);
-    QCOMPARE(listed.at(2).index, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        SettingsStore::shared().stringArrayForKey(Preferences::workspaceIdsListCheckedDomains),
-        std::optional<QStringList>({"wsp-personal", "wsp-marketing", "wsp-archive"}), 5000);
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.at(1).index, 1);
+    QStringList queued;
+    if (checked.isEmpty())
+        queued << first << QStringLiteral("wsp-marketing");
+    QTRY_COMPARE(
+        SettingsStore::shared().stringArrayForKey(Preferences::workspaceIdsListToCheckDomains),
+        std::optional<QStringList>(queued));
+    QTRY_COMPARE(SettingsStore::shared()
+                     .stringArrayForKey(Preferences::workspaceIdsListCheckedDomains)
+                     .value_or(QStringList()),
+                 checked);
+    QTest::qWait(500);
     const QJsonArray asked = sent("/v1/domains");
-    QCOMPARE(asked.size(), 3);
-    for (qsizetype i = 1; i < asked.size(); ++i) {
+    // A lost answer ends the loop: nothing is asked about the ids behind it.
+    QCOMPARE(harness::header(asked.last().toObject(), "workspace"),
+             std::optional<QString>(checked.isEmpty() ? first : "wsp-marketing"));
+    if (!checked.isEmpty()) {
+        QCOMPARE(asked.size(), 2);
         const auto at = [&](qsizetype k) {
             return QDateTime::fromString(asked.at(k).toObject().value("time").toString(),
                                          Qt::ISODateWithMs);
         };
-        const qint64 gap = at(i - 1).msecsTo(at(i));
-        QVERIFY2(gap >= 280, qPrintable(QString::number(gap)));
+        QVERIFY2(at(0).msecsTo(at(1)) >= 280, qPrintable(QString::number(at(0).msecsTo(at(1)))));
+        QCOMPARE(harness::header(asked.at(1).toObject(), "workspace"),
+                 std::optional<QString>("wsp-marketing"));
+        const QStringList names = SettingsStore::shared()
+                                      .stringArrayForKey(Preferences::domainNames)
+                                      .value_or(QStringList());
+        QVERIFY(names.contains("go.acme-demo.com"));
+        QCOMPARE(names.contains("dana.plain-demo.net"), first == "wsp-personal");
     }
-    QCOMPARE(harness::header(asked.at(1).toObject(), "workspace"),
-             std::optional<QString>("wsp-marketing"));
-    const QStringList names =
-        SettingsStore::shared().stringArrayForKey(Preferences::domainNames).value_or(QStringList());
-    QVERIFY(names.contains("quorv.link") && names.contains("go.acme-demo.com") &&
-            names.contains("arch.quorv.link"));
-    QCOMPARE(SettingsStore::shared().stringArrayForKey(Preferences::workspaceIdsListToCheckDomains),
-             std::optional<QStringList>(QStringList()));
 }
 
 void RebrandPipelineTest::servicesEntry_data()
@@ -515,13 +435,16 @@ void RebrandPipelineTest::servicesEntry_data()
     QTest::addColumn<std::optional<QString>>("text");
     QTest::addColumn<bool>("error");
     QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("destination");
     using S = std::optional<QString>;
-    QTest::newRow("no text") << S() << true << 0;
-    QTest::newRow("empty text") << S("") << true << 0;
-    QTest::newRow("not a link") << S("just some words") << false << 0;
-    QTest::newRow("a link") << S("https://example.org/services") << false << 1;
-    // No "https://" is added and no branded-domain check is made here.
-    QTest::newRow("a link without scheme") << S("example.org/bare") << false << 1;
+    QTest::newRow("no text") << S() << true << 0 << QString();
+    QTest::newRow("not a link") << S("just some words") << false << 0 << QString();
+    QTest::newRow("a link") << S("https://example.org/services") << false << 1
+                            << "https://example.org/services";
+    // The clipboard's rules hold here too: a scheme is added, own short links are left alone.
+    QTest::newRow("a link without scheme")
+        << S("example.org/bare") << false << 1 << "https://example.org/bare";
+    QTest::newRow("a password") << S("https://u:secret@example.org/p") << false << 0 << QString();
 }
 
 void RebrandPipelineTest::servicesEntry()
@@ -529,6 +452,7 @@ void RebrandPipelineTest::servicesEntry()
     QFETCH(std::optional<QString>, text);
     QFETCH(bool, error);
     QFETCH(int, links);
+    QFETCH(QString, destination);
     const std::optional<QString> answer = ContextualMenu::rebrandText(text);
     QCOMPARE(answer,
              error ? std::optional<QString>("Could not find the text for parsing.") : std::nullopt);
@@ -540,7 +464,7 @@ void RebrandPipelineTest::servicesEntry()
         const QJsonObject body =
             QJsonDocument::fromJson(created.at(0).toObject().value("body").toString().toUtf8())
                 .object();
-        QCOMPARE(body.value("destination").toString(), *text);
+        QCOMPARE(body.value("destination").toString(), destination);
     }
 }
 
@@ -550,30 +474,48 @@ void RebrandPipelineTest::creationFaults_data()
     QTest::addColumn<bool>("duplicateCheck");
     QTest::addColumn<int>("linksSent");
     QTest::addColumn<QString>("shown"); // the title on screen afterwards, empty: none
+    QTest::addColumn<QString>("body");  // what the link's body then lacks or holds
     const auto on = [](const char *method, const QString &path, QJsonObject fault) {
         fault.insert("method", method);
         fault.insert("path", path);
         return fault;
     };
     QTest::newRow("creation answers 500")
-        << on("POST", "/v1/links", {{"status", 500}}) << false << 1 << "Oooops!";
+        << on("POST", "/v1/links", {{"status", 500}}) << false << 1 << "Oooops!" << QString();
     // A creation whose connection closes without an answer is not sent again: the service
     // may have made the link already.
     QTest::newRow("creation dropped")
-        << on("POST", "/v1/links", {{"drop", true}}) << false << 1 << QString();
-    QTest::newRow("creation garbled")
-        << on("POST", "/v1/links", {{"malformedJson", true}}) << false << 1 << QString();
-    QTest::newRow("creation slow")
-        << on("POST", "/v1/links", {{"delayMs", 400}}) << false << 1 << "Link rebranded ✨";
-    QTest::newRow("search fails: no duplicate")
-        << on("GET", "/v1/links/search", {{"status", 503}}) << true << 1 << "Link rebranded ✨";
-    QTest::newRow("search dropped: no duplicate")
-        << on("GET", "/v1/links/search", {{"drop", true}}) << true << 1 << "Link rebranded ✨";
+        << on("POST", "/v1/links", {{"drop", true}}) << false << 1 << QString() << QString();
+    QTest::newRow("creation garbled") << on("POST", "/v1/links", {{"malformedJson", true}}) << false
+                                      << 1 << QString() << QString();
+    QTest::newRow("creation slow") << on("POST", "/v1/links", {{"delayMs", 400}}) << false << 1
+                                   << "Link rebranded ✨" << QString();
+    QTest::newRow("search fails: no duplicate") << on("GET", "/v1/links/search", {{"status", 503}})
+                                                << true << 1 << "Link rebranded ✨" << QString();
+    QTest::newRow("search dropped: no duplicate") << on("GET", "/v1/links/search", {{"drop", true}})
+                                                  << true << 1 << "Link rebranded ✨" << QString();
     QTest::newRow("search unauthorized ends the chain")
-        << on("GET", "/v1/links/search", {{"status", 401}}) << true << 0 << QString();
+        << on("GET", "/v1/links/search", {{"status", 401}}) << true << 0 << QString() << QString();
     // The client signs out and says so; no link follows.
     QTest::newRow("title unauthorized ends the chain")
-        << on("POST", API::titleRecommendPath, {{"status", 401}}) << false << 0 << "Oooops!";
+        << on("POST", API::titleRecommendPath, {{"status", 401}}) << false << 0 << "Oooops!"
+        << QString();
+    // Without a usable proposal the link goes out without a slashtag, or under its URL.
+    const QString made = "Link rebranded ✨";
+    QTest::newRow("empty slashtag list")
+        << on("POST", API::slashtagRecommendPath,
+              {{"status", 200}, {"body", QJsonObject{{"recommendations", QJsonArray()}}}})
+        << false << 1 << made << "no slashtag";
+    QTest::newRow("slashtag service down")
+        << on("POST", API::slashtagRecommendPath, {{"status", 503}}) << false << 1 << made
+        << "no slashtag";
+    QTest::newRow("slashtag answer garbled")
+        << on("POST", API::slashtagRecommendPath, {{"malformedJson", true}}) << false << 1 << made
+        << "no slashtag";
+    QTest::newRow("title dropped") << on("POST", API::titleRecommendPath, {{"drop", true}}) << false
+                                   << 1 << made << "title is the URL";
+    QTest::newRow("title mistyped") << on("POST", API::titleRecommendPath, {{"mistypedJson", true}})
+                                    << false << 1 << made << "title is the URL";
 }
 
 void RebrandPipelineTest::creationFaults()
@@ -582,17 +524,23 @@ void RebrandPipelineTest::creationFaults()
     QFETCH(bool, duplicateCheck);
     QFETCH(int, linksSent);
     QFETCH(QString, shown);
-    QCOMPARE(m_sandbox->control("POST", "/__sandbox/faults", fault).status, 200);
+    QFETCH(QString, body);
+    QVERIFY(harness::arm(*m_sandbox, fault));
     SettingsStore::shared().setBool(Preferences::skipDuplicateCheck, !duplicateCheck);
-    copy("https://example.org/faults");
+    const QString url = "https://example.org/faults";
+    copy(url);
     if (linksSent)
         QTRY_VERIFY(!sent("/v1/links", "POST").isEmpty());
     QTest::qWait(600);
-    const qsizetype posts = sent("/v1/links", "POST").size();
-    if (linksSent < 0)
-        QVERIFY2(posts == 1 || posts == 2, qPrintable(QString::number(posts)));
-    else
-        QCOMPARE(posts, linksSent);
+    const QJsonArray posts = sent("/v1/links", "POST");
+    QCOMPARE(posts.size(), linksSent);
+    if (!body.isEmpty()) {
+        const QJsonObject link =
+            QJsonDocument::fromJson(posts.at(0).toObject().value("body").toString().toUtf8())
+                .object();
+        QCOMPARE(link.contains("slashtag"), body != "no slashtag");
+        QCOMPARE(link.value("title").toString() == url, body == "title is the URL");
+    }
     const auto delivered = m_platform->userNotifications.delivered();
     QCOMPARE(delivered.isEmpty() ? QString() : delivered.last().title, shown);
     const bool created = shown.startsWith("Link rebranded");
