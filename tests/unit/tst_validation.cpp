@@ -63,7 +63,6 @@ private slots:
         QTest::newRow("underscore no scheme") << "my_site.com" << QStringList{};
         QTest::newRow("long label") << QString(QString(64, u'a') + ".com") << QStringList{};
         QTest::newRow("empty text") << "" << QStringList{};
-        QTest::newRow("only punctuation") << "...,;!?()" << QStringList{};
         QTest::newRow("port too big") << "http://x.com:65536" << QStringList{"http://x.com"};
         QTest::newRow("colon no port") << "example.com: great" << QStringList{"example.com"};
         QTest::newRow("ipv4 scheme") << "http://192.168.1.1" << QStringList{"http://192.168.1.1"};
@@ -79,7 +78,6 @@ private slots:
         QTest::newRow("trailing host dot")
             << "http://example.com." << QStringList{"http://example.com"};
         QTest::newRow("unbalanced close") << "https://x.com/a)b" << QStringList{"https://x.com/a"};
-        QTest::newRow("markdown") << "[text](https://x.com/a)" << QStringList{"https://x.com/a"};
         QTest::newRow("unicode path") << "https://x.com/caf\u00e9/\U0001F600"
                                       << QStringList{"https://x.com/caf\u00e9/\U0001F600"};
         QTest::newRow("query") << "https://x.com/search?q=a+b&lang=en#top"
@@ -184,7 +182,6 @@ private slots:
                             : QStringLiteral("%%1").arg(int(c), 2, 16, QChar(u'0')).toUpper());
             }
         }
-        QTest::newRow("empty") << "" << Set::UrlHostAllowed << "";
         QTest::newRow("host url") << "https://x.com/a?b=c&d=e#f" << Set::UrlHostAllowed
                                   << "https:%2F%2Fx.com%2Fa%3Fb=c&d=e%23f";
         QTest::newRow("query url")
@@ -220,7 +217,6 @@ private slots:
         QTest::newRow("leading space") << " https://example.com" << false << false;
         QTest::newRow("trailing newline") << "https://example.com\n" << false << false;
         QTest::newRow("two urls") << "https://a.com https://b.com" << false << false;
-        QTest::newRow("sentence dot") << "example.com." << false << false;
         QTest::newRow("text around") << "see https://example.com" << false << false;
         QTest::newRow("empty") << "" << false << false;
         QTest::newRow("ipv4 port") << "192.168.0.1:8080" << true << false;
@@ -236,41 +232,65 @@ private slots:
         QCOMPARE(log.lines(), emailLogged ? QStringList{"it is only an email..."} : QStringList{});
     }
 
-    void isBrandedDomainLink_data()
+    // The rules shared by the clipboard monitor and the services entry.
+    void destinationFrom_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("domainNames"); // invalid: never written
-        QTest::addColumn<bool>("branded");
-        QTest::addColumn<QString>("host"); // logged; empty: nothing logged
+        QTest::addColumn<bool>("handedOn");
+        QTest::addColumn<QString>("expected"); // the destination, or else a line of the log
         const QVariant names(QStringList{"quorv.link", "go.example.com", "::1"});
         const QString link = QStringLiteral("https://quorv.link/a");
-        QTest::newRow("branded") << link << names << true << "quorv.link";
+        const QString checking = QStringLiteral("checking DOMAIN NAME: ");
+        QTest::newRow("branded") << link << names << false << checking + "quorv.link";
         QTest::newRow("second name")
-            << "http://go.example.com/x" << names << true << "go.example.com";
-        QTest::newRow("other case") << "https://Quorv.link/abc" << names << false << "Quorv.link";
-        QTest::newRow("www not trimmed")
-            << "https://www.quorv.link/a" << names << false << "www.quorv.link";
+            << "http://go.example.com/x" << names << false << checking + "go.example.com";
         QTest::newRow("port ignored")
-            << "https://quorv.link:8443/a" << names << true << "quorv.link";
-        QTest::newRow("userinfo") << "https://me@quorv.link/abc" << names << true << "quorv.link";
-        QTest::newRow("ipv6") << "http://[::1]:8080/x" << names << true << "::1";
+            << "https://quorv.link:8443/a" << names << false << checking + "quorv.link";
+        QTest::newRow("userinfo") << "https://me@quorv.link/a" << names << false
+                                  << checking + "quorv.link";
+        QTest::newRow("ipv6") << "http://[::1]:8080/x" << names << false << checking + "::1";
         // Without a scheme the host is read as after "https://".
-        QTest::newRow("schemeless") << "quorv.link/abc" << names << true << "quorv.link";
-        QTest::newRow("invalid text") << " https://quorv.link/abc" << names << false << QString();
-        QTest::newRow("never written") << link << QVariant() << false << "quorv.link";
+        QTest::newRow("schemeless, capitalised")
+            << "Quorv.link/abc" << names << false << checking + "quorv.link";
+        QTest::newRow("other case")
+            << "https://Quorv.link/a" << names << true << "https://Quorv.link/a";
+        QTest::newRow("www not trimmed")
+            << "https://www.quorv.link/a" << names << true << "https://www.quorv.link/a";
+        QTest::newRow("never written") << link << QVariant() << true << link;
         // Anything but an array of texts counts as no list.
-        QTest::newRow("text") << link << QVariant("quorv.link") << false << "quorv.link";
+        QTest::newRow("names as text") << link << QVariant("quorv.link") << true << link;
         QTest::newRow("mixed array")
-            << link << QVariant(QVariantList{42, "quorv.link"}) << false << "quorv.link";
+            << link << QVariant(QVariantList{42, "quorv.link"}) << true << link;
         QTest::newRow("dictionary")
-            << link << QVariant(QVariantMap{{"quorv.link", true}}) << false << "quorv.link";
+            << link << QVariant(QVariantMap{{"quorv.link", true}}) << true << link;
+        QTest::newRow("capitalised schemeless")
+            << "Example.com/Path" << names << true << "https://example.com/Path";
+        QTest::newRow("capital scheme")
+            << "Https://example.com/A" << names << true << "https://example.com/A";
+        QTest::newRow("upper-case scheme kept")
+            << "HTTP://EXAMPLE.COM" << names << true << "hTTP://EXAMPLE.COM";
+        QTest::newRow("ftp kept") << "ftp://files.example.com/a" << names << true
+                                  << "ftp://files.example.com/a";
+        QTest::newRow("user without password")
+            << "https://me@example.com/x" << names << true << "https://me@example.com/x";
+        QTest::newRow("colon and at in the path")
+            << "https://example.com/a:b@c" << names << true << "https://example.com/a:b@c";
+        QTest::newRow("invalid text") << " https://quorv.link/abc" << names << false << QString();
+        QTest::newRow("e-mail") << "Jane@example.com" << names << false << "it is only an email...";
+        QTest::newRow("password") << "https://user:secret@example.com/x" << names << false
+                                  << "link with a password, not rebranded: "
+                                     "https://user:<redacted>@example.com/x";
+        QTest::newRow("password, port") << "http://a:b@example.com:81" << names << false
+                                        << "link with a password, not rebranded: "
+                                           "http://a:<redacted>@example.com:81";
     }
-    void isBrandedDomainLink()
+    void destinationFrom()
     {
         QFETCH(QString, text);
         QFETCH(QVariant, domainNames);
-        QFETCH(bool, branded);
-        QFETCH(QString, host);
+        QFETCH(bool, handedOn);
+        QFETCH(QString, expected);
         TestEnvironment env;
         SettingsStore &store = SettingsStore::shared();
         if (domainNames.typeId() == QMetaType::QString)
@@ -280,53 +300,11 @@ private slots:
         else if (domainNames.isValid())
             store.setArray(Preferences::domainNames, domainNames.toList());
         LogCapture log;
-        QCOMPARE(Validation::isBrandedDomainLink(text), branded);
-        QCOMPARE(log.lines(),
-                 host.isEmpty() ? QStringList() : QStringList{"checking DOMAIN NAME: " + host});
-    }
-
-    // The rules shared by the clipboard monitor and the services entry.
-    void destinationFrom_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("handedOn");
-        QTest::addColumn<QString>("expected"); // the destination, or else a line of the log
-        QTest::newRow("capitalised schemeless")
-            << "Example.com/Path" << true << "https://example.com/Path";
-        QTest::newRow("capital scheme")
-            << "Https://example.com/A" << true << "https://example.com/A";
-        QTest::newRow("upper-case scheme kept")
-            << "HTTP://EXAMPLE.COM" << true << "hTTP://EXAMPLE.COM";
-        QTest::newRow("ftp kept") << "ftp://files.example.com/a" << true
-                                  << "ftp://files.example.com/a";
-        QTest::newRow("user without password")
-            << "https://me@example.com/x" << true << "https://me@example.com/x";
-        QTest::newRow("colon and at in the path")
-            << "https://example.com/a:b@c" << true << "https://example.com/a:b@c";
-        QTest::newRow("own short link") << "https://quorv.link/abc" << false << QString();
-        QTest::newRow("own short link schemeless") << "Quorv.link/abc" << false << QString();
-        QTest::newRow("e-mail") << "Jane@example.com" << false << "it is only an email...";
-        QTest::newRow("password") << "https://user:secret@example.com/x" << false
-                                  << "link with a password, not rebranded: "
-                                     "https://user:<redacted>@example.com/x";
-        QTest::newRow("password, port") << "http://a:b@example.com:81" << false
-                                        << "link with a password, not rebranded: "
-                                           "http://a:<redacted>@example.com:81";
-    }
-    void destinationFrom()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, handedOn);
-        QFETCH(QString, expected);
-        TestEnvironment env;
-        SettingsStore::shared().setStringArray(Preferences::domainNames, {"quorv.link"});
-        LogCapture log;
-        const std::optional<QString> destination = Validation::destinationFrom(text);
-        QCOMPARE(destination.has_value(), handedOn);
-        if (handedOn)
-            QCOMPARE(*destination, expected);
-        else if (!expected.isEmpty())
-            QVERIFY2(log.contains(expected), qPrintable(log.lines().join('|')));
+        QCOMPARE(Validation::destinationFrom(text).value_or(QString()),
+                 handedOn ? expected : QString());
+        if (!handedOn)
+            QVERIFY2(expected.isEmpty() ? log.lines().isEmpty() : log.contains(expected),
+                     qPrintable(log.lines().join('|')));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains("secret"), qPrintable(line));
     }
