@@ -1,171 +1,313 @@
+// What counts as a link: detection in free text, percent-encoding, and the rules built on them.
 #include "App/Costants.h"
 #include "App/SettingsStore.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "Utils/LinkDetector.h"
+#include "Utils/PercentEncoding.h"
 #include "Utils/Validation.h"
 
 #include <QTest>
 
+#include <utility>
+
 using namespace Costants;
+using Set = PercentEncoding::CharacterSet;
+Q_DECLARE_METATYPE(PercentEncoding::CharacterSet)
+
+namespace {
+
+// Matches as their text; e-mail addresses carry a "mail:" prefix.
+QStringList describe(const QString &text, const QList<LinkMatch> &matches)
+{
+    QStringList described;
+    for (const LinkMatch &match : matches) {
+        const QString piece = text.mid(match.start, match.length);
+        described.append(
+            match.kind == LinkMatch::Kind::EmailAddress ? QStringLiteral("mail:") + piece : piece);
+    }
+    return described;
+}
+
+// The percent-encoding sets as the platform documents them, written out apart from the code.
+bool documentedAllowed(char16_t c, Set set)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return true;
+    return QStringView(set == Set::UrlHostAllowed ? u"!$&'()*+,-.:;=[]_~" : u"!$&'()*+,-./:;=?@_~")
+        .contains(QChar(c));
+}
+
+} // namespace
 
 class ValidationTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void isValidUrl_data();
-    void isValidUrl();
-    void isBrandedDomainLink_data();
-    void isBrandedDomainLink();
-    void destinationFrom_data();
-    void destinationFrom();
+    void detects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        // Hosts without a scheme: the top-level domain decides.
+        QTest::newRow("bare .com") << "example.com" << QStringList{"example.com"};
+        QTest::newRow("unknown TLD") << "example.notatld" << QStringList{};
+        QTest::newRow("version") << "version 1.2.3" << QStringList{};
+        QTest::newRow("single label") << "localhost" << QStringList{};
+        QTest::newRow("www unknown TLD") << "www.intranet" << QStringList{"www.intranet"};
+        QTest::newRow("www alone") << "www." << QStringList{};
+        QTest::newRow("empty label") << "a..example.com" << QStringList{};
+        QTest::newRow("label ends with dash") << "example.com-" << QStringList{};
+        QTest::newRow("leading dash skipped") << "-example.com" << QStringList{"example.com"};
+        QTest::newRow("underscore no scheme") << "my_site.com" << QStringList{};
+        QTest::newRow("long label") << QString(QString(64, u'a') + ".com") << QStringList{};
+        QTest::newRow("empty text") << "" << QStringList{};
+        QTest::newRow("port too big") << "http://x.com:65536" << QStringList{"http://x.com"};
+        QTest::newRow("colon no port") << "example.com: great" << QStringList{"example.com"};
+        QTest::newRow("ipv4 scheme") << "http://192.168.1.1" << QStringList{"http://192.168.1.1"};
+        QTest::newRow("ipv4 bare") << "192.168.1.1" << QStringList{};
+        QTest::newRow("ipv4 bare path") << "10.0.0.1/admin" << QStringList{"10.0.0.1/admin"};
+        QTest::newRow("ipv4 octet too big") << "http://256.1.1.1/" << QStringList{};
+        QTest::newRow("upper scheme")
+            << "HTTP://EXAMPLE.COM/A" << QStringList{"HTTP://EXAMPLE.COM/A"};
+        QTest::newRow("unknown scheme") << "foo://bar.com" << QStringList{"bar.com"};
+        QTest::newRow("javascript") << "javascript:alert(1)" << QStringList{};
+        QTest::newRow("scheme underscore")
+            << "https://exa_mple.com/" << QStringList{"https://exa_mple.com/"};
+        QTest::newRow("trailing host dot")
+            << "http://example.com." << QStringList{"http://example.com"};
+        QTest::newRow("unbalanced close") << "https://x.com/a)b" << QStringList{"https://x.com/a"};
+        QTest::newRow("unicode path") << "https://x.com/caf\u00e9/\U0001F600"
+                                      << QStringList{"https://x.com/caf\u00e9/\U0001F600"};
+        QTest::newRow("query") << "https://x.com/search?q=a+b&lang=en#top"
+                               << QStringList{"https://x.com/search?q=a+b&lang=en#top"};
+        QTest::newRow("empty query trimmed") << "https://x.com/?" << QStringList{"https://x.com/"};
+        QTest::newRow("many dots") << "example.com/path......" << QStringList{"example.com/path"};
+        QTest::newRow("cyrillic") << "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444"
+                                  << QStringList{
+                                         "\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444"};
+        QTest::newRow("emoji ends host") << "example.com\U0001F600" << QStringList{"example.com"};
+        QTest::newRow("mail comma") << "jane@example.com, joe@example.org"
+                                    << QStringList{"mail:jane@example.com", "mail:joe@example.org"};
+        QTest::newRow("mailto") << "mailto:jane@example.com"
+                                << QStringList{"mail:mailto:jane@example.com"};
+        QTest::newRow("mail unknown TLD") << "a@b.notatld" << QStringList{};
+        QTest::newRow("mail double dot local")
+            << "jane..doe@example.com" << QStringList{"example.com"};
+        QTest::newRow("mail after skin tone")
+            << "\U0001F44D\U0001F3FD mail a+b@example.com" << QStringList{"mail:a+b@example.com"};
+        QTest::newRow("at chain") << "a@b@example.com" << QStringList{"mail:b@example.com"};
+        QTest::newRow("mixed") << "Mail jane@example.com or see www.example.org/help."
+                               << QStringList{"mail:jane@example.com", "www.example.org/help"};
+    }
+    void detects()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        const QList<LinkMatch> all = LinkDetector::matches(text);
+        QCOMPARE(describe(text, all), expected);
+        // The anchored look agrees with the full scan.
+        const std::optional<LinkMatch> first = LinkDetector::matchAtStart(text);
+        QCOMPARE(first.has_value(), !all.isEmpty() && all.front().start == 0);
+        if (first)
+            QCOMPARE(*first, all.front());
+    }
+
+    // Each link alone, in UTF-16 positions, whatever stands before and after it.
+    void surroundedLinks_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("after");
+        const std::pair<const char *, const char *> surroundings[] = {
+            {"", ""},           {"Visit ", " today"},
+            {"(", ")"},         {"\"", "\""},
+            {"", "."},          {"", ";"},
+            {"", "?"},          {"\u00ab", "\u00bb"},
+            {"", "\u2014next"}, {"\U0001F44D\U0001F3FD ", " \U0001F44D"},
+            {"\t", "\n"},       {"\u3000", "\u3002"},
+        };
+        for (const char *link :
+             {"example.com", "Example.com/Path", "example.com:8080/a", "https://example.com",
+              "http://user:pass@example.com/x", "https://en.wikipedia.org/wiki/Foo_(bar)",
+              "b\u00fccher.de", "http://[::1]:8080/", "10.0.0.1:8080",
+              "ftp://files.example.com/a.zip"}) {
+            for (const auto &[before, after] : surroundings)
+                QTest::addRow("%s | %s | %s", before, link, after)
+                    << QString::fromUtf8(before) << QString::fromUtf8(link)
+                    << QString::fromUtf8(after);
+        }
+    }
+    void surroundedLinks()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, link);
+        QFETCH(QString, after);
+        const QList<LinkMatch> found = LinkDetector::matches(before + link + after);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.front().start, before.size());
+        QCOMPARE(found.front().length, link.size());
+        QCOMPARE(found.front().kind, LinkMatch::Kind::WebAddress);
+    }
+
+    void longTextsAreScannedWhole()
+    {
+        // Texts that would make a backtracking matcher crawl still give the right answer.
+        QString nearMisses;
+        for (int i = 0; i < 100000; ++i)
+            nearMisses += QStringLiteral("a.b+c@d.");
+        nearMisses += QStringLiteral(" https://end.example.com");
+        QCOMPARE(describe(nearMisses, LinkDetector::matches(nearMisses)),
+                 QStringList{"https://end.example.com"});
+        const QString longPath = QStringLiteral("https://example.com/") + QString(1000000, u'a');
+        QCOMPARE(LinkDetector::matches(longPath).front().length, longPath.size());
+        const QString openers = QStringLiteral("https://example.com/") + QString(500000, u'(');
+        QCOMPARE(LinkDetector::matches(openers).front().length, openers.size());
+    }
+
+    void percentEncoding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Set>("set");
+        QTest::addColumn<QString>("expected");
+        for (const Set set : {Set::UrlHostAllowed, Set::UrlQueryAllowed}) {
+            for (char16_t c = 0; c < 0x80; ++c) {
+                const QString character(QChar{c});
+                QTest::addRow("%s U+%04X", set == Set::UrlHostAllowed ? "host" : "query",
+                              unsigned(c))
+                    << character << set
+                    << (documentedAllowed(c, set)
+                            ? character
+                            : QStringLiteral("%%1").arg(int(c), 2, 16, QChar(u'0')).toUpper());
+            }
+        }
+        QTest::newRow("host url") << "https://x.com/a?b=c&d=e#f" << Set::UrlHostAllowed
+                                  << "https:%2F%2Fx.com%2Fa%3Fb=c&d=e%23f";
+        QTest::newRow("query url")
+            << "https://x.com/a?b=c&d=e#f" << Set::UrlQueryAllowed << "https://x.com/a?b=c&d=e%23f";
+        QTest::newRow("e acute") << "caf\u00e9" << Set::UrlHostAllowed << "caf%C3%A9";
+        QTest::newRow("emoji") << "\U0001F600" << Set::UrlHostAllowed << "%F0%9F%98%80";
+        QTest::newRow("lone high surrogate")
+            << QString(QChar(0xD800)) << Set::UrlHostAllowed << "%EF%BF%BD";
+        QTest::newRow("lone low surrogate")
+            << QString("a" + QString(QChar(0xDC00)) + "b") << Set::UrlQueryAllowed << "a%EF%BF%BDb";
+    }
+    void percentEncoding()
+    {
+        QFETCH(QString, text);
+        QFETCH(Set, set);
+        QFETCH(QString, expected);
+        QCOMPARE(PercentEncoding::encode(text, set), expected);
+        if (text.size() == 1 && text.front().unicode() < 0x80)
+            QCOMPARE(PercentEncoding::isAllowed(text.front().unicode(), set), expected == text);
+    }
+
+    void isValidUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("emailLogged");
+        QTest::newRow("bare host path") << "example.com/path" << true << false;
+        QTest::newRow("http with at") << "http://user@example.com/x" << true << false;
+        QTest::newRow("e-mail") << "jane@example.com" << false << true;
+        QTest::newRow("mailto") << "mailto:jane@example.com" << false << true;
+        // The scheme test is case-sensitive: "Https" with user information reads as an e-mail.
+        QTest::newRow("Https with at") << "Https://user@example.com" << false << true;
+        QTest::newRow("leading space") << " https://example.com" << false << false;
+        QTest::newRow("trailing newline") << "https://example.com\n" << false << false;
+        QTest::newRow("two urls") << "https://a.com https://b.com" << false << false;
+        QTest::newRow("text around") << "see https://example.com" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("ipv4 port") << "192.168.0.1:8080" << true << false;
+        QTest::newRow("emoji then url") << "\U0001F600https://x.com" << false << false;
+    }
+    void isValidUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(bool, emailLogged);
+        LogCapture log;
+        QCOMPARE(Validation::isValidUrl(text), valid);
+        QCOMPARE(log.lines(), emailLogged ? QStringList{"it is only an email..."} : QStringList{});
+    }
+
+    // The rules shared by the clipboard monitor and the services entry.
+    void destinationFrom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("domainNames"); // invalid: never written
+        QTest::addColumn<bool>("handedOn");
+        QTest::addColumn<QString>("expected"); // the destination, or else a line of the log
+        const QVariant names(QStringList{"quorv.link", "go.example.com", "::1"});
+        const QString link = QStringLiteral("https://quorv.link/a");
+        const QString checking = QStringLiteral("checking DOMAIN NAME: ");
+        QTest::newRow("branded") << link << names << false << checking + "quorv.link";
+        QTest::newRow("second name")
+            << "http://go.example.com/x" << names << false << checking + "go.example.com";
+        QTest::newRow("port ignored")
+            << "https://quorv.link:8443/a" << names << false << checking + "quorv.link";
+        QTest::newRow("userinfo") << "https://me@quorv.link/a" << names << false
+                                  << checking + "quorv.link";
+        QTest::newRow("ipv6") << "http://[::1]:8080/x" << names << false << checking + "::1";
+        // Without a scheme the host is read as after "https://".
+        QTest::newRow("schemeless, capitalised")
+            << "Quorv.link/abc" << names << false << checking + "quorv.link";
+        QTest::newRow("other case")
+            << "https://Quorv.link/a" << names << true << "https://Quorv.link/a";
+        QTest::newRow("www not trimmed")
+            << "https://www.quorv.link/a" << names << true << "https://www.quorv.link/a";
+        QTest::newRow("never written") << link << QVariant() << true << link;
+        // Anything but an array of texts counts as no list.
+        QTest::newRow("names as text") << link << QVariant("quorv.link") << true << link;
+        QTest::newRow("mixed array")
+            << link << QVariant(QVariantList{42, "quorv.link"}) << true << link;
+        QTest::newRow("dictionary")
+            << link << QVariant(QVariantMap{{"quorv.link", true}}) << true << link;
+        QTest::newRow("capitalised schemeless")
+            << "Example.com/Path" << names << true << "https://example.com/Path";
+        QTest::newRow("capital scheme")
+            << "Https://example.com/A" << names << true << "https://example.com/A";
+        QTest::newRow("upper-case scheme kept")
+            << "HTTP://EXAMPLE.COM" << names << true << "hTTP://EXAMPLE.COM";
+        QTest::newRow("ftp kept") << "ftp://files.example.com/a" << names << true
+                                  << "ftp://files.example.com/a";
+        QTest::newRow("user without password")
+            << "https://me@example.com/x" << names << true << "https://me@example.com/x";
+        QTest::newRow("colon and at in the path")
+            << "https://example.com/a:b@c" << names << true << "https://example.com/a:b@c";
+        QTest::newRow("invalid text") << " https://quorv.link/abc" << names << false << QString();
+        QTest::newRow("e-mail") << "Jane@example.com" << names << false << "it is only an email...";
+        QTest::newRow("password") << "https://user:secret@example.com/x" << names << false
+                                  << "link with a password, not rebranded: "
+                                     "https://user:<redacted>@example.com/x";
+        QTest::newRow("password, port") << "http://a:b@example.com:81" << names << false
+                                        << "link with a password, not rebranded: "
+                                           "http://a:<redacted>@example.com:81";
+    }
+    void destinationFrom()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, domainNames);
+        QFETCH(bool, handedOn);
+        QFETCH(QString, expected);
+        TestEnvironment env;
+        SettingsStore &store = SettingsStore::shared();
+        if (domainNames.typeId() == QMetaType::QString)
+            store.setString(Preferences::domainNames, domainNames.toString());
+        else if (domainNames.typeId() == QMetaType::QVariantMap)
+            store.setDictionary(Preferences::domainNames, domainNames.toMap());
+        else if (domainNames.isValid())
+            store.setArray(Preferences::domainNames, domainNames.toList());
+        LogCapture log;
+        QCOMPARE(Validation::destinationFrom(text).value_or(QString()),
+                 handedOn ? expected : QString());
+        if (!handedOn)
+            QVERIFY2(expected.isEmpty() ? log.lines().isEmpty() : log.contains(expected),
+                     qPrintable(log.lines().join('|')));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains("secret"), qPrintable(line));
+    }
 };
-
-void ValidationTest::isValidUrl_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<bool>("emailLogged");
-    QTest::newRow("bare host path") << "example.com/path" << true << false;
-    QTest::newRow("www intranet") << "www.intranet" << true << false;
-    QTest::newRow("upper scheme") << "HTTPS://X.COM" << true << false;
-    QTest::newRow("http with at") << "http://user@example.com/x" << true << false;
-    QTest::newRow("e-mail") << "jane@example.com" << false << true;
-    QTest::newRow("mailto") << "mailto:jane@example.com" << false << true;
-    // The scheme test is case-sensitive: "Https" with user information reads as an e-mail.
-    QTest::newRow("Https with at") << "Https://user@example.com" << false << true;
-    QTest::newRow("leading space") << " https://example.com" << false << false;
-    QTest::newRow("trailing newline") << "https://example.com\n" << false << false;
-    QTest::newRow("two urls") << "https://a.com https://b.com" << false << false;
-    QTest::newRow("sentence dot") << "example.com." << false << false;
-    QTest::newRow("text around") << "see https://example.com" << false << false;
-    QTest::newRow("empty") << "" << false << false;
-    QTest::newRow("unknown TLD") << "example.notatld" << false << false;
-    QTest::newRow("ipv4 bare") << "192.168.0.1" << false << false;
-    QTest::newRow("ipv4 port") << "192.168.0.1:8080" << true << false;
-    QTest::newRow("emoji then url") << "\U0001F600https://x.com" << false << false;
-}
-
-void ValidationTest::isValidUrl()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QFETCH(bool, emailLogged);
-    LogCapture log;
-    QCOMPARE(Validation::isValidUrl(text), valid);
-    QCOMPARE(log.lines(), emailLogged ? QStringList{"it is only an email..."} : QStringList{});
-}
-
-void ValidationTest::isBrandedDomainLink_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariant>("domainNames"); // invalid: never written
-    QTest::addColumn<bool>("branded");
-    QTest::addColumn<QString>("host"); // logged; empty: nothing logged
-
-    const QVariant names(QStringList{"quorv.link", "go.example.com", "::1"});
-    QTest::newRow("branded") << "https://quorv.link/abc" << names << true << "quorv.link";
-    QTest::newRow("second name") << "http://go.example.com/x" << names << true << "go.example.com";
-    QTest::newRow("other case") << "https://Quorv.link/abc" << names << false << "Quorv.link";
-    QTest::newRow("www not trimmed")
-        << "https://www.quorv.link/a" << names << false << "www.quorv.link";
-    QTest::newRow("port ignored") << "https://quorv.link:8443/abc" << names << true << "quorv.link";
-    QTest::newRow("userinfo") << "https://me@quorv.link/abc" << names << true << "quorv.link";
-    QTest::newRow("ipv6") << "http://[::1]:8080/x" << names << true << "::1";
-    // Without a scheme the host is read as after "https://".
-    QTest::newRow("schemeless") << "quorv.link/abc" << names << true << "quorv.link";
-    QTest::newRow("subdomain") << "https://a.quorv.link/x" << names << false << "a.quorv.link";
-    QTest::newRow("invalid text") << " https://quorv.link/abc" << names << false << QString();
-    QTest::newRow("never written")
-        << "https://quorv.link/abc" << QVariant() << false << "quorv.link";
-    // Anything but an array of texts counts as no list.
-    QTest::newRow("text") << "https://quorv.link/a" << QVariant("quorv.link") << false
-                          << "quorv.link";
-    QTest::newRow("mixed array") << "https://quorv.link/a"
-                                 << QVariant(QVariantList{42, "quorv.link"}) << false
-                                 << "quorv.link";
-    QTest::newRow("dictionary") << "https://quorv.link/a"
-                                << QVariant(QVariantMap{{"quorv.link", true}}) << false
-                                << "quorv.link";
-}
-
-void ValidationTest::isBrandedDomainLink()
-{
-    QFETCH(QString, text);
-    QFETCH(QVariant, domainNames);
-    QFETCH(bool, branded);
-    QFETCH(QString, host);
-    TestEnvironment env;
-    SettingsStore &store = SettingsStore::shared();
-    if (domainNames.typeId() == QMetaType::QString)
-        store.setString(Preferences::domainNames, domainNames.toString());
-    else if (domainNames.typeId() == QMetaType::QVariantMap)
-        store.setDictionary(Preferences::domainNames, domainNames.toMap());
-    else if (domainNames.isValid())
-        store.setArray(Preferences::domainNames, domainNames.toList());
-    LogCapture log;
-    QCOMPARE(Validation::isBrandedDomainLink(text), branded);
-    QCOMPARE(log.lines(),
-             host.isEmpty() ? QStringList() : QStringList{"checking DOMAIN NAME: " + host});
-}
-
-// The rules shared by the clipboard monitor and the services entry.
-void ValidationTest::destinationFrom_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("destination"); // empty: not handed on
-    QTest::addColumn<QString>("logged");      // a line expected in the log, if any
-    QTest::newRow("capitalised schemeless") << "Example.com/Path"
-                                            << "https://example.com/Path"
-                                            << "";
-    QTest::newRow("capital scheme") << "Https://example.com/A"
-                                    << "https://example.com/A"
-                                    << "";
-    QTest::newRow("upper-case scheme kept") << "HTTP://EXAMPLE.COM"
-                                            << "hTTP://EXAMPLE.COM"
-                                            << "";
-    QTest::newRow("ftp kept") << "ftp://files.example.com/a"
-                              << "ftp://files.example.com/a"
-                              << "";
-    QTest::newRow("user without password") << "https://me@example.com/x"
-                                           << "https://me@example.com/x"
-                                           << "";
-    QTest::newRow("colon and at in the path") << "https://example.com/a:b@c"
-                                              << "https://example.com/a:b@c"
-                                              << "";
-    QTest::newRow("own short link") << "https://quorv.link/abc"
-                                    << ""
-                                    << "";
-    QTest::newRow("own short link schemeless") << "Quorv.link/abc"
-                                               << ""
-                                               << "";
-    QTest::newRow("e-mail") << "Jane@example.com"
-                            << ""
-                            << "it is only an email...";
-    QTest::newRow("password") << "https://user:secret@example.com/x"
-                              << ""
-                              << "link with a password, not rebranded: "
-                                 "https://user:<redacted>@example.com/x";
-    QTest::newRow("password, port") << "http://a:b@example.com:81"
-                                    << ""
-                                    << "link with a password, not rebranded: "
-                                       "http://a:<redacted>@example.com:81";
-}
-
-void ValidationTest::destinationFrom()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, destination);
-    QFETCH(QString, logged);
-    TestEnvironment env;
-    SettingsStore::shared().setStringArray(Preferences::domainNames, {"quorv.link"});
-    LogCapture log;
-    QCOMPARE(Validation::destinationFrom(text).value_or(QString()), destination);
-    if (!logged.isEmpty())
-        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('|')));
-    for (const QString &line : log.lines())
-        QVERIFY2(!line.contains("secret"), qPrintable(line));
-}
 
 QTEST_GUILESS_MAIN(ValidationTest)
 #include "tst_validation.moc"
