@@ -3,6 +3,7 @@
 #include "App/SettingsStore.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "Utils/HostFilter.h"
 #include "Utils/LinkDetector.h"
 #include "Utils/PercentEncoding.h"
 #include "Utils/Validation.h"
@@ -270,6 +271,9 @@ private slots:
             << "https://me@example.com/x" << names << true << "https://me@example.com/x";
         QTest::newRow("colon and at in the path")
             << "https://example.com/a:b@c" << names << true << "https://example.com/a:b@c";
+        // Asked for explicitly (services entry, new-link form), a private address is taken.
+        QTest::newRow("private address")
+            << "http://192.168.1.10/x" << names << true << "http://192.168.1.10/x";
         QTest::newRow("invalid text") << " https://quorv.link/abc" << names << false << QString();
         QTest::newRow("e-mail") << "Jane@example.com" << names << false << "it is only an email...";
         QTest::newRow("password") << "https://user:secret@example.com/x" << names << false
@@ -299,6 +303,57 @@ private slots:
                      qPrintable(log.lines().join('|')));
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains("secret"), qPrintable(line));
+    }
+
+    // Addresses that stay on the user's machine or network, or that the user listed, are
+    // never rebranded on their own; everything else still is.
+    void neverRebranded_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("patterns");
+        QTest::addColumn<QString>("reason"); // empty: rebranded
+        const QStringList list{"example.com", "*.corp.example", " Wiki.Team.Test. ", "*"};
+        const QString listed = QStringLiteral("on the user's list (");
+        const QString local = QStringLiteral("private or link-local address");
+        QTest::newRow("public ipv4") << "http://93.184.216.34/a" << list << "";
+        QTest::newRow("loopback ipv4") << "http://127.0.0.2:8080/a" << list << "loopback address";
+        QTest::newRow("10/8") << "https://10.20.30.40/x?q=1" << list << local;
+        QTest::newRow("172.16/12 edge") << "http://172.31.255.255/" << list << local;
+        QTest::newRow("172.32 public") << "http://172.32.0.1/" << list << "";
+        QTest::newRow("192.168/16") << "192.168.1.1/admin" << list << local;
+        QTest::newRow("link-local ipv4") << "http://169.254.10.1/" << list << local;
+        QTest::newRow("carrier nat") << "http://100.64.0.1/" << list << local;
+        QTest::newRow("short ipv4") << "http://127.1/" << list << "loopback address";
+        QTest::newRow("numeric last label") << "http://example.0x10/" << list << "numeric host";
+        QTest::newRow("loopback ipv6") << "http://[::1]:8080/" << list << "loopback address";
+        QTest::newRow("unique local ipv6") << "http://[fd12:3456::1]/" << list << local;
+        QTest::newRow("link-local ipv6") << "http://[FE80::1]/" << list << local;
+        QTest::newRow("mapped ipv4") << "http://[::ffff:192.168.0.1]/" << list << local;
+        QTest::newRow("public ipv6") << "http://[2001:db8::1]/" << list << "";
+        QTest::newRow("localhost") << "http://localhost:3000/" << list << "single-label host";
+        QTest::newRow("sub.localhost") << "http://app.localhost/" << list << "local name";
+        QTest::newRow(".local") << "http://printer.local/" << list << "local name";
+        QTest::newRow(".internal") << "https://git.internal./repo" << list << "local name";
+        QTest::newRow("single label") << "http://intranet/" << list << "single-label host";
+        QTest::newRow("listed host") << "https://example.com/a" << list << listed + "example.com)";
+        QTest::newRow("listed subdomain")
+            << "https://WWW.Example.com/a" << list << listed + "example.com)";
+        QTest::newRow("look-alike suffix") << "https://example.com.evil.test/" << list << "";
+        QTest::newRow("look-alike prefix") << "https://notexample.com/" << list << "";
+        QTest::newRow("star pattern")
+            << "https://a.b.corp.example/" << list << listed + "*.corp.example)";
+        QTest::newRow("star needs a label") << "https://corp.example/" << list << "";
+        QTest::newRow("star look-alike") << "https://evilcorp.example/" << list << "";
+        QTest::newRow("pattern normalised")
+            << "https://wiki.team.test/" << list << listed + "wiki.team.test)";
+        QTest::newRow("empty list") << "https://example.com/" << QStringList{} << "";
+    }
+    void neverRebranded()
+    {
+        QFETCH(QString, link);
+        QFETCH(QStringList, patterns);
+        QFETCH(QString, reason);
+        QCOMPARE(HostFilter::refusal(link, patterns).value_or(QString()), reason);
     }
 };
 
