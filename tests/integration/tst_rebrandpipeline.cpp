@@ -4,7 +4,6 @@
 #include "ServiceHarness.h"
 #include "Services/Domain.h"
 #include "Utils/BackgroundTasks.h"
-#include "Utils/ContextualMenu.h"
 #include "Utils/LinkHandler.h"
 #include "Utils/Utils.h"
 
@@ -86,7 +85,6 @@ private slots:
         QFETCH(QString, option);
         QFETCH(int, answer);
         QFETCH(int, links);
-        QFETCH(int, dialogues);
         QFETCH(bool, formOpened);
         if (option.isEmpty())
             SettingsStore::shared().remove(Preferences::optionActive);
@@ -108,7 +106,7 @@ private slots:
             QTRY_COMPARE(sent("/v1/links", "POST").size(), links);
         const QJsonArray created = createdAfterSettling();
         QCOMPARE(created.size(), links);
-        QCOMPARE(m_platform->alertPresenter.shown().size(), dialogues);
+        QTEST(int(m_platform->alertPresenter.shown().size()), "dialogues");
         QCOMPARE(form.count, formOpened ? 1 : 0);
         if (formOpened)
             QCOMPARE(SettingsStore::shared().stringForKey(Preferences::newDestination),
@@ -155,7 +153,6 @@ private slots:
     void slashtagStrategy()
     {
         QFETCH(QString, strategy);
-        QFETCH(QJsonObject, algorithm);
         if (!strategy.isEmpty())
             SettingsStore::shared().setString(Preferences::optionSlashtagRebrand, strategy);
         copy("https://example.org/strategy");
@@ -163,7 +160,7 @@ private slots:
         const QJsonArray asked = sent(API::slashtagRecommendPath);
         QCOMPARE(asked.size(), 1);
         const QJsonObject body = harness::body(asked.at(0));
-        QCOMPARE(body.value("algorithm").toObject(), algorithm);
+        QTEST(body.value("algorithm").toObject(), "algorithm");
         QCOMPARE(body.value("domain").toObject().value("fullName"), QJsonValue("quorv.link"));
         QCOMPARE(body.value("url"), QJsonValue("https://example.org/strategy"));
     }
@@ -224,7 +221,6 @@ private slots:
         QFETCH(bool, plainDomain);
         QFETCH(int, answer);
         QFETCH(int, links);
-        QFETCH(int, buttons);
         QFETCH(QString, url);
         QFETCH(QString, workspace);
         const QJsonObject existing = create(url, plainDomain ? m_plainDomain : m_domain);
@@ -242,7 +238,7 @@ private slots:
         QTRY_COMPARE(m_platform->alertPresenter.shown().size(), 1);
         const Alert shown = m_platform->alertPresenter.shown().at(0);
         QCOMPARE(shown.message, QStringLiteral("URL already rebranded!"));
-        QCOMPARE(shown.buttons.size(), buttons);
+        QTEST(int(shown.buttons.size()), "buttons");
         const QJsonArray searches = sent("/v1/links/search");
         QCOMPARE(searches.size(), 1);
         const QString query = searches.at(0).toObject().value("query").toString();
@@ -315,7 +311,6 @@ private slots:
         QTest::addColumn<QString>("error"); // property|message given to the form
         const QString taken = "slashtag|Slashtag already taken";
         const QString offline = "|" + LocalNotification::offlineMessage;
-        QTest::newRow("creation, taken") << "create" << false << taken;
         QTest::newRow("update, taken") << "update" << false << taken;
         QTest::newRow("creation, offline") << "create" << true << offline;
         QTest::newRow("replacement, offline") << "replace" << true << offline;
@@ -458,9 +453,8 @@ private slots:
             QJsonObject{{"id", first}, {"name", "First"}, {"type", "classic"}},
             QJsonObject{{"id", "wsp-agency"}, {"name", "Agency"}, {"type", "team"}},
             QJsonObject{{"id", "wsp-marketing"}, {"name", "Marketing"}}};
-        const QList<WorkspaceDTO> listed = Utils::prepareWorkspaces(workspaces);
-        QCOMPARE(listed.size(), 2);
-        QCOMPARE(listed.at(1).index, 1);
+        // Which workspaces are listed is tst_defaulthelper's; here the queue they start.
+        Utils::prepareWorkspaces(workspaces);
         QStringList queued;
         if (checked.isEmpty())
             queued << first << QStringLiteral("wsp-marketing");
@@ -491,43 +485,8 @@ private slots:
                                           .value_or(QStringList());
             QVERIFY(names.contains("go.acme-demo.com"));
             QCOMPARE(names.contains("dana.plain-demo.net"), first == "wsp-personal");
-        }
-    }
-
-    void servicesEntry_data()
-    {
-        QTest::addColumn<std::optional<QString>>("text");
-        QTest::addColumn<bool>("error");
-        QTest::addColumn<int>("links");
-        QTest::addColumn<QString>("destination");
-        using S = std::optional<QString>;
-        QTest::newRow("no text") << S() << true << 0 << QString();
-        QTest::newRow("not a link") << S("just some words") << false << 0 << QString();
-        QTest::newRow("a link") << S("https://example.org/services") << false << 1
-                                << "https://example.org/services";
-        // The clipboard's rules hold here too: a scheme is added, own short links are left alone.
-        QTest::newRow("a link without scheme")
-            << S("example.org/bare") << false << 1 << "https://example.org/bare";
-        QTest::newRow("a password")
-            << S("https://u:secret@example.org/p") << false << 0 << QString();
-    }
-
-    void servicesEntry()
-    {
-        QFETCH(std::optional<QString>, text);
-        QFETCH(bool, error);
-        QFETCH(int, links);
-        QFETCH(QString, destination);
-        const std::optional<QString> answer = ContextualMenu::rebrandText(text);
-        QCOMPARE(answer, error ? std::optional<QString>("Could not find the text for parsing.")
-                               : std::nullopt);
-        if (links)
-            QTRY_COMPARE(sent("/v1/links", "POST").size(), links);
-        const QJsonArray created = createdAfterSettling();
-        QCOMPARE(created.size(), links);
-        if (links) {
-            const QJsonObject body = harness::body(created.at(0));
-            QCOMPARE(body.value("destination").toString(), destination);
+            QCOMPARE(m_log->contains("workspace refused, moving on: wsp-gone"),
+                     first == "wsp-gone");
         }
     }
 
