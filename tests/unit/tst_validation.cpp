@@ -24,8 +24,7 @@ QStringList describe(const QString &text, const QList<LinkMatch> &matches)
     QStringList described;
     for (const LinkMatch &match : matches) {
         const QString piece = text.mid(match.start, match.length);
-        described.append(
-            match.kind == LinkMatch::Kind::EmailAddress ? QStringLiteral("mail:") + piece : piece);
+        described.append(match.kind == LinkMatch::Kind::EmailAddress ? "mail:" + piece : piece);
     }
     return described;
 }
@@ -155,13 +154,13 @@ private slots:
         // Texts that would make a backtracking matcher crawl still give the right answer.
         QString nearMisses;
         for (int i = 0; i < 100000; ++i)
-            nearMisses += QStringLiteral("a.b+c@d.");
-        nearMisses += QStringLiteral(" https://end.example.com");
+            nearMisses += "a.b+c@d.";
+        nearMisses += " https://end.example.com";
         QCOMPARE(describe(nearMisses, LinkDetector::matches(nearMisses)),
                  QStringList{"https://end.example.com"});
-        const QString longPath = QStringLiteral("https://example.com/") + QString(1000000, u'a');
+        const QString longPath = "https://example.com/" + QString(1000000, u'a');
         QCOMPARE(LinkDetector::matches(longPath).front().length, longPath.size());
-        const QString openers = QStringLiteral("https://example.com/") + QString(500000, u'(');
+        const QString openers = "https://example.com/" + QString(500000, u'(');
         QCOMPARE(LinkDetector::matches(openers).front().length, openers.size());
     }
 
@@ -237,49 +236,41 @@ private slots:
         QTest::addColumn<bool>("handedOn");
         QTest::addColumn<QString>("expected"); // the destination, or else a line of the log
         const QVariant names(QStringList{"quorv.link", "go.example.com", "::1"});
-        const QString link = QStringLiteral("https://quorv.link/a");
-        const QString checking = QStringLiteral("checking DOMAIN NAME: ");
-        QTest::newRow("branded") << link << names << false << checking + "quorv.link";
-        QTest::newRow("port ignored")
-            << "https://quorv.link:8443/a" << names << false << checking + "quorv.link";
-        QTest::newRow("userinfo") << "https://me@quorv.link/a" << names << false
-                                  << checking + "quorv.link";
-        QTest::newRow("ipv6") << "http://[::1]:8080/x" << names << false << checking + "::1";
+        const auto row = [&names](const char *name, const QString &text, bool handedOn,
+                                  const QString &expected) {
+            QTest::newRow(name) << text << names << handedOn << expected;
+        };
+        const QString link = "https://quorv.link/a";
+        const QString checking = "checking DOMAIN NAME: ";
+        row("branded", link, false, checking + "quorv.link");
+        row("port ignored", "https://quorv.link:8443/a", false, checking + "quorv.link");
+        row("userinfo", "https://me@quorv.link/a", false, checking + "quorv.link");
+        row("ipv6", "http://[::1]:8080/x", false, checking + "::1");
         // Without a scheme the host is read as after "https://".
-        QTest::newRow("schemeless, capitalised")
-            << "Quorv.link/abc" << names << false << checking + "quorv.link";
-        QTest::newRow("other case")
-            << "https://Quorv.link/a" << names << true << "https://Quorv.link/a";
-        QTest::newRow("www not trimmed")
-            << "https://www.quorv.link/a" << names << true << "https://www.quorv.link/a";
+        row("schemeless, capitalised", "Quorv.link/abc", false, checking + "quorv.link");
+        row("other case", "https://Quorv.link/a", true, "https://Quorv.link/a");
+        row("www not trimmed", "https://www.quorv.link/a", true, "https://www.quorv.link/a");
         QTest::newRow("never written") << link << QVariant() << true << link;
         // Anything but an array of texts counts as no list.
         QTest::newRow("names as text") << link << QVariant("quorv.link") << true << link;
         QTest::newRow("mixed array")
             << link << QVariant(QVariantList{42, "quorv.link"}) << true << link;
-        QTest::newRow("capitalised schemeless")
-            << "Example.com/Path" << names << true << "https://example.com/Path";
-        QTest::newRow("capital scheme")
-            << "Https://example.com/A" << names << true << "https://example.com/A";
-        QTest::newRow("upper-case scheme kept")
-            << "HTTP://EXAMPLE.COM" << names << true << "hTTP://EXAMPLE.COM";
-        QTest::newRow("ftp kept") << "ftp://files.example.com/a" << names << true
-                                  << "ftp://files.example.com/a";
-        QTest::newRow("user without password")
-            << "https://me@example.com/x" << names << true << "https://me@example.com/x";
-        QTest::newRow("colon and at in the path")
-            << "https://example.com/a:b@c" << names << true << "https://example.com/a:b@c";
+        row("capitalised schemeless", "Example.com/Path", true, "https://example.com/Path");
+        row("capital scheme", "Https://example.com/A", true, "https://example.com/A");
+        row("upper-case scheme kept", "HTTP://EXAMPLE.COM", true, "hTTP://EXAMPLE.COM");
+        row("ftp kept", "ftp://files.example.com/a", true, "ftp://files.example.com/a");
+        row("user without password", "https://me@example.com/x", true, "https://me@example.com/x");
+        row("colon and at in the path", "https://example.com/a:b@c", true,
+            "https://example.com/a:b@c");
         // Asked for explicitly (services entry, new-link form), a private address is taken.
-        QTest::newRow("private address")
-            << "http://192.168.1.10/x" << names << true << "http://192.168.1.10/x";
-        QTest::newRow("invalid text") << " https://quorv.link/abc" << names << false << QString();
-        QTest::newRow("e-mail") << "Jane@example.com" << names << false << "it is only an email...";
-        QTest::newRow("password") << "https://user:secret@example.com/x" << names << false
-                                  << "link with a password, not rebranded: "
-                                     "https://user:<redacted>@example.com/x";
-        QTest::newRow("password, port") << "http://a:b@example.com:81" << names << false
-                                        << "link with a password, not rebranded: "
-                                           "http://a:<redacted>@example.com:81";
+        row("private address", "http://192.168.1.10/x", true, "http://192.168.1.10/x");
+        row("invalid text", " https://quorv.link/abc", false, QString());
+        row("e-mail", "Jane@example.com", false, "it is only an email...");
+        const QString refused = "link with a password, not rebranded: ";
+        row("password", "https://user:secret@example.com/x", false,
+            refused + "https://user:<redacted>@example.com/x");
+        row("password, port", "http://a:b@example.com:81", false,
+            refused + "http://a:<redacted>@example.com:81");
     }
     void destinationFrom()
     {
@@ -311,8 +302,8 @@ private slots:
         QTest::addColumn<QStringList>("patterns");
         QTest::addColumn<QString>("reason"); // empty: rebranded
         const QStringList list{"example.com", "*.corp.example", " Wiki.Team.Test. ", "*"};
-        const QString listed = QStringLiteral("on the user's list (");
-        const QString local = QStringLiteral("private or link-local address");
+        const QString listed = "on the user's list (";
+        const QString local = "private or link-local address";
         QTest::newRow("public ipv4") << "http://93.184.216.34/a" << list << "";
         QTest::newRow("loopback ipv4") << "http://127.0.0.2:8080/a" << list << "loopback address";
         QTest::newRow("10/8") << "https://10.20.30.40/x?q=1" << list << local;
